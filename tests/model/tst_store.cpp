@@ -1,0 +1,346 @@
+#include "model/store.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+PlanItem planItem(qint64 id, const QString& path)
+{
+    PlanItem item;
+    item.id = id;
+    item.src = QUrl::fromLocalFile(path);
+    item.destFolder = u"Personal"_s;
+    item.category = u"personal"_s;
+    item.confidence = u"high"_s;
+    item.reason = u"a receipt"_s;
+    item.kind = FileKind::pdf;
+    item.size = 1234;
+    item.approved = true;
+    return item;
+}
+
+// Caps the size of any file this process writes, so writes fail the way they do on a full disk.
+class FullDisk
+{
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void supportFolderIsCreatedPrivateAndFound()
+    {
+        TempHome home;
+        QVERIFY(!QFileInfo::exists(home.supportDir()));
+        QCOMPARE(Store::dir(), home.supportDir());
+        QVERIFY(QFileInfo(home.supportDir()).isDir());
+        QCOMPARE(modeOf(home.supportDir()), mode_t(0700));
+        QCOMPARE(Store::dir(), home.supportDir());
+        QCOMPARE(Store::logsDir(), home.supportDir() + u"/logs"_s);
+        QVERIFY(QFileInfo(Store::logsDir()).isDir());
+    }
+
+    void keyRoundTripsAndStaysPrivate()
+    {
+        TempHome home;
+        const QString config = home.supportDir() + u"/config.json"_s;
+        QCOMPARE(Store::loadKey(), std::nullopt);
+
+        // An existing world-readable file must not lend its permissions to the new one.
+        home.writeFile(u".local/share/Brindlow/config.json"_s, R"({"apiKey":"old"})");
+        QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        const QString key = u"sk-ant-\"quoted\"\\slash/é"_s;
+        Store::saveKey(key);
+        QCOMPARE(Store::loadKey(), key);
+        QCOMPARE(modeOf(config), mode_t(0600));
+        QCOMPARE(readAll(config), QJsonDocument(QJsonObject{{"apiKey"_L1, key}}).toJson(QJsonDocument::Compact));
+        QCOMPARE(QDir(home.supportDir()).entryList(QDir::Files | QDir::Hidden), QStringList{u"config.json"_s});
+
+        const QList<QByteArray> refused{R"({"apiKey": 5})",
+                                        R"({"apiKey": "k", "org": 1})",
+                                        R"({"key": "k"})",
+                                        R"(["k"])",
+                                        R"({"apiKey": "k")",
+                                        ""};
+        for (const QByteArray& content : refused) {
+            home.writeFile(u".local/share/Brindlow/config.json"_s, content);
+            QVERIFY2(!Store::loadKey(), content.constData());
+        }
+        home.writeFile(u".local/share/Brindlow/config.json"_s, R"({"apiKey": "k", "note": "kept"})");
+        QCOMPARE(Store::loadKey(), u"k"_s);
+    }
+
+    void keyFileIsNeverVisibleToOthers()
+    {
+        TempHome home;
+        const QString folder = Store::dir();
+        // With no umask protection every file is created world-readable unless its creator says otherwise.
+        const mode_t oldMask = ::umask(0);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+
+        std::atomic<bool> stop = false;
+        std::atomic<int> exposed = 0;
+        std::atomic<int> seen = 0;
+        std::thread watcher([&] {
+            alignas(inotify_event) char buffer[4096];
+            while (!stop) {
+                pollfd fd{watch, POLLIN, 0};
+                if (::poll(&fd, 1, 20) <= 0)
+                    continue;
+                const ssize_t got = ::read(watch, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->len > 0) {
+                        ++seen;
+                        const mode_t mode = modeOf(folder + u'/' + QFile::decodeName(event->name));
+                        if (mode & 077)
+                            ++exposed;
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+        for (int i = 0; i < 200; ++i)
+            Store::saveKey(u"sk-ant-"_s + QString::number(i));
+        QTest::qWait(100);
+        stop = true;
+        watcher.join();
+        ::close(watch);
+        ::umask(oldMask);
+
+        QVERIFY(seen > 0);
+        QCOMPARE(exposed.load(), 0);
+        QCOMPARE(Store::loadKey(), u"sk-ant-199"_s);
+    }
+
+    void profileLoadsDefaultsAndNeverWritesBack()
+    {
+        TempHome home;
+        const QString file = home.supportDir() + u"/profile.json"_s;
+        QCOMPARE(Store::loadProfile(), Profile::defaults(home.path()));
+        QVERIFY(!QFileInfo::exists(file));
+
+        Profile profile = Profile::defaults(home.path());
+        profile.onboarded = true;
+        profile.projects.append(Project{QUuid::createUuid(), u"Quorrel"_s, u"qc"_s});
+        profile.lastRun = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 12), Qt::UTC);
+        Store::saveProfile(profile);
+        QCOMPARE(Store::loadProfile(), profile);
+        QVERIFY2(readAll(file).contains("\n    \"homeBase\": "), "profile.json is pretty-printed");
+        QVERIFY(readAll(file).contains("\"lastRun\": \"2026-03-01T09:00:12Z\""));
+
+        // A profile lacking a required key is not the person's profile: start over with defaults.
+        QJsonObject lacking = profile.toJson();
+        lacking.remove("model"_L1);
+        home.writeFile(u".local/share/Brindlow/profile.json"_s, QJsonDocument(lacking).toJson());
+        const QDateTime before = QFileInfo(file).lastModified();
+        QCOMPARE(Store::loadProfile(), Profile::defaults(home.path()));
+        QCOMPARE(readAll(file), QJsonDocument(lacking).toJson());
+        QCOMPARE(QFileInfo(file).lastModified(), before);
+    }
+
+    void planLessonsAndNotes()
+    {
+        TempHome home;
+        const QList<PlanItem> plan{planItem(0, u"/home/ann/Downloads/receipt 1.pdf"_s),
+                                   planItem(1, u"/home/ann/Desktop/Scan #2?.pdf"_s)};
+        Store::savePlan(plan);
+        QCOMPARE(Store::loadPlan(), plan);
+        QVERIFY(!readAll(home.supportDir() + u"/pending-plan.json"_s).contains('\n'));
+        Store::savePlan({});
+        QCOMPARE(readAll(home.supportDir() + u"/pending-plan.json"_s), QByteArray("[]"));
+        QCOMPARE(Store::loadPlan(), QList<PlanItem>());
+
+        for (int i = 0; i < Store::kMaxLessons + 1; ++i)
+            Store::addLesson({u"file %1.pdf"_s.arg(i), u"a receipt"_s, u"Personal/Receipts"_s});
+        QList<Lesson> lessons = Store::loadLessons();
+        QCOMPARE(lessons.size(), 200);
+        QCOMPARE(lessons.first().name, u"file 1.pdf"_s);
+        QCOMPARE(lessons.last().name, u"file 200.pdf"_s);
+
+        Store::addLesson({u"file 5.pdf"_s, u"card art"_s, u"Projects/Quorrel"_s});
+        lessons = Store::loadLessons();
+        QCOMPARE(lessons.size(), 200);
+        QCOMPARE(lessons.last(), (Lesson{u"file 5.pdf"_s, u"card art"_s, u"Projects/Quorrel"_s}));
+        QCOMPARE(std::count_if(lessons.cbegin(), lessons.cend(), [](const Lesson& l) { return l.name == u"file 5.pdf"; }),
+                 1);
+        // Names differing only in case are different files.
+        Store::addLesson({u"FILE 5.pdf"_s, u"x"_s, u"Archive"_s});
+        QCOMPARE(Store::loadLessons().size(), 200);
+        QCOMPARE(Store::loadLessons().at(198).name, u"file 5.pdf"_s);
+
+        home.writeFile(u".local/share/Brindlow/project-notes.json"_s, R"({"Quorrel": "old", "KSTL": "drinks"})");
+        Store::saveNotes({{u"Quorrel"_s, u"card art"_s}});
+        QCOMPARE(Store::loadNotes(),
+                 (QMap<QString, QString>{{u"Quorrel"_s, u"card art"_s}, {u"KSTL"_s, u"drinks"_s}}));
+        Store::saveNotes({});
+        QCOMPARE(Store::loadNotes().size(), 2);
+    }
+
+    void damagedFilesLoadAsDefaultsAndStayUntouched()
+    {
+        TempHome home;
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        const QList<QByteArray> hostile{
+            "",
+            "{",
+            "[{\"id\": 1, \"src\": ",
+            "null",
+            "42",
+            "\"text\"",
+            "{}",
+            "[]",
+            "[1, 2, 3]",
+            "[{}]",
+            "{\"a\": {\"b\": 1}}",
+            "\xff\xfe{\x00}",
+            "[\"\xc3\x28\"]",
+            deep,
+            QByteArray("[") + QByteArray(3000000, ' ') + "null]",
+        };
+        const QStringList files{u"profile.json"_s,
+                                u"config.json"_s,
+                                u"pending-plan.json"_s,
+                                u"lessons.json"_s,
+                                u"project-notes.json"_s};
+        for (const QByteArray& content : hostile) {
+            for (const QString& name : files)
+                home.writeFile(u".local/share/Brindlow/"_s + name, content);
+            const QByteArray label = content.left(20).toHex();
+            QVERIFY2(Store::loadProfile() == Profile::defaults(home.path()), label);
+            QVERIFY2(!Store::loadKey(), label);
+            QVERIFY2(Store::loadPlan().isEmpty(), label);
+            QVERIFY2(Store::loadLessons().isEmpty(), label);
+            QVERIFY2(Store::loadNotes().isEmpty(), label);
+            for (const QString& name : files)
+                QVERIFY2(readAll(home.supportDir() + u'/' + name) == content, qPrintable(name));
+        }
+
+        // One bad item spoils the whole plan rather than leaving a plan with holes.
+        QJsonArray plan{planItem(0, u"/a"_s).toJson(), planItem(1, u"/b"_s).toJson()};
+        QJsonObject bad = plan[1].toObject();
+        bad.insert("kind"_L1, u"spaceship"_s);
+        plan[1] = bad;
+        home.writeFile(u".local/share/Brindlow/pending-plan.json"_s, QJsonDocument(plan).toJson());
+        QVERIFY(Store::loadPlan().isEmpty());
+    }
+
+    void oddThingsInPlaceOfFilesNeverBlock()
+    {
+        TempHome home;
+        const QString folder = Store::dir();
+        // A pipe would hang a plain read until someone writes to it.
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/profile.json"_s).constData(), 0600), 0);
+        QVERIFY(QDir(folder).mkdir(u"pending-plan.json"_s));
+        QVERIFY(QFile::link(u"/nonexistent/target"_s, folder + u"/lessons.json"_s));
+        QCOMPARE(Store::loadProfile(), Profile::defaults(home.path()));
+        QVERIFY(Store::loadPlan().isEmpty());
+        QVERIFY(Store::loadLessons().isEmpty());
+    }
+
+    void failedWritesKeepWhatWasStored()
+    {
+        TempHome home;
+        Profile profile = Profile::defaults(home.path());
+        profile.onboarded = true;
+        Store::saveProfile(profile);
+        Store::saveKey(u"sk-ant-kept"_s);
+        Store::savePlan({planItem(3, u"/home/ann/a.pdf"_s)});
+        Store::addLesson({u"a.pdf"_s, u"receipt"_s, u"Personal"_s});
+        Store::saveNotes({{u"Quorrel"_s, u"card art"_s}});
+        const QStringList before = QDir(home.supportDir()).entryList(QDir::Files | QDir::Hidden);
+
+        {
+            const FullDisk full(16);
+            Profile changed = profile;
+            changed.model = u"claude-opus-5"_s;
+            Store::saveProfile(changed);
+            Store::saveKey(u"sk-ant-a-much-longer-replacement-key"_s);
+            Store::savePlan({planItem(4, u"/home/ann/b.pdf"_s), planItem(5, u"/home/ann/c.pdf"_s)});
+            Store::addLesson({u"b.pdf"_s, u"receipt"_s, u"Personal"_s});
+            Store::saveNotes({{u"KSTL"_s, u"drinks and cans"_s}});
+        }
+
+        QCOMPARE(Store::loadProfile(), profile);
+        QCOMPARE(Store::loadKey(), u"sk-ant-kept"_s);
+        QCOMPARE(Store::loadPlan(), QList<PlanItem>{planItem(3, u"/home/ann/a.pdf"_s)});
+        QCOMPARE(Store::loadLessons().size(), 1);
+        QCOMPARE(Store::loadNotes(), (QMap<QString, QString>{{u"Quorrel"_s, u"card art"_s}}));
+        // No half-written temporary files are left behind.
+        QCOMPARE(QDir(home.supportDir()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    void latestLogSkipsUndoneAndForeignFiles()
+    {
+        TempHome home;
+        QCOMPARE(Store::latestLog(), std::nullopt);
+        const QString logs = Store::logsDir();
+        for (const QString& name : {u"moves-2025-03-09_091502.json"_s,
+                                    u"moves-2025-03-10_080000.json"_s,
+                                    u"undone-moves-2025-03-11_080000.json"_s,
+                                    u"moves-2025-03-12_080000.JSON"_s,
+                                    u"moves-2025-03-13_080000.json.tmp"_s,
+                                    u"Moves-2025-03-14_080000.json"_s,
+                                    u"notes.json"_s}) {
+            home.writeFile(u".local/share/Brindlow/logs/"_s + name, "[]");
+        }
+        QCOMPARE(Store::latestLog(), logs + u"/moves-2025-03-10_080000.json"_s);
+        QVERIFY(QFile::rename(logs + u"/moves-2025-03-10_080000.json"_s,
+                              logs + u"/undone-moves-2025-03-10_080000.json"_s));
+        QCOMPARE(Store::latestLog(), logs + u"/moves-2025-03-09_091502.json"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
