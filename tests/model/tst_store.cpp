@@ -350,11 +350,12 @@ private Q_SLOTS:
             const FullDisk full(16);
             Profile changed = profile;
             changed.model = u"claude-opus-5"_s;
-            Store::saveProfile(changed);
-            Store::saveKey(u"sk-ant-a-much-longer-replacement-key"_s);
-            Store::savePlan({planItem(4, u"/home/ann/b.pdf"_s), planItem(5, u"/home/ann/c.pdf"_s)});
-            Store::addLesson({u"b.pdf"_s, u"receipt"_s, u"Personal"_s});
-            Store::saveNotes({{u"KSTL"_s, u"drinks and cans"_s}});
+            // Each says why, so the person can be told.
+            QCOMPARE(Store::saveProfile(changed), EFBIG);
+            QCOMPARE(Store::saveKey(u"sk-ant-a-much-longer-replacement-key"_s), EFBIG);
+            QCOMPARE(Store::savePlan({planItem(4, u"/home/ann/b.pdf"_s), planItem(5, u"/home/ann/c.pdf"_s)}), EFBIG);
+            QCOMPARE(Store::addLesson({u"b.pdf"_s, u"receipt"_s, u"Personal"_s}), EFBIG);
+            QCOMPARE(Store::saveNotes({{u"KSTL"_s, u"drinks and cans"_s}}), EFBIG);
         }
 
         QCOMPARE(Store::loadProfile(), profile);
